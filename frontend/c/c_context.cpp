@@ -551,7 +551,9 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
   // At file scope an object or function and a typedef of one name cannot
   // both be declared; a typedef met here alongside one of them was
   // declared in a block that has ended.
-  if ((ref.global = c_lookup_global(parser, name))) {
+  ref.global = c_lookup_global(parser, name);
+  if (const c_global_info* info = c_global_info_of(ref.global); info && info->block_only) ref.global = nullptr;
+  if (ref.global) {
     ref.kind = C_NAME_OBJECT;
     if (c_global_info* info = c_global_info_of(ref.global)) c_type_reread_in_place(parser, &info->type);
   } else if ((ref.function = c_find_function(parser, name))) {

@@ -513,7 +513,7 @@ bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
 
 // Adds qualifiers to a type. Those of an array type belong to its element
 // type: const A, with A a typedef of int[3], is an array of 3 const int.
-static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 quals) {
+comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 quals) {
   if (!quals) return comp_status_ok(status);
   if (t->kind != C_TYPE_ARRAY || !t->elem) {
     t->qualifiers |= quals;

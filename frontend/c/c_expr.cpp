@@ -851,6 +851,7 @@ static comp_status c_string_literal_value(comp_status* status, c_parser* p, stri
   }
   c_type pt = c_type_ptr(elem);
   *out = c_value_ir(&pt, &g);
+  out->string_literal = 1;
   return comp_status_ok(status);
 }
 
@@ -1362,6 +1363,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       result->name = name;
       result->designation = v->is_parameter ? C_DESIGNATES_PARAMETER : C_DESIGNATES_VARIABLE;
       result->is_register = v->is_register;
+      if (v->is_register) result->register_name = name;
       return comp_status_ok(status);
     }
     *result = c_value{};
@@ -1485,9 +1487,10 @@ comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* p, const c_
   static const char* const kStoring[] = {"assignment", "increment", "decrement"};
   const bool function =
       target.function_name.length || target.designates_function || target.type.kind == C_TYPE_FUNCTION;
-  if (!target.is_lvalue || target.rvalue_object || function) return c_diag(status, p, at, kRequired[op]);
+  const bool array = target.type.kind == C_TYPE_ARRAY || target.string_literal;
+  if (!array && (!target.is_lvalue || target.rvalue_object || function)) return c_diag(status, p, at, kRequired[op]);
   // An array is an lvalue that no operator stores into.
-  if (target.type.kind == C_TYPE_ARRAY) {
+  if (array) {
     if (op != C_STORE_ASSIGNMENT) return c_diag(status, p, at, kRequired[op]);
     const std::string written = c_written_text(p, written_start, written_end);
     const comp_status refused = c_diag_named(status, p, at, "assignment to expression with array type",
@@ -1635,10 +1638,12 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "struct member access");
       }
       c_type mt = c_type_reread(p, m->type);
-      // The record's qualifiers reach its members.
-      mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
+      // The record's qualifiers reach its members, and an array member's
+      // elements (c.arr[0] of a const c is read-only).
+      KX_TRY(c_qualify(status, p, &mt, rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE)));
       // A member of a register object (s.m) or of a call's result stays so.
       const u8 in_register = arrow ? 0 : result->is_register;
+      const string_view register_name = result->register_name;
       const u8 in_result = arrow ? 0 : result->rvalue_object;
       c_set_lvalue(result, mt, addr);
       result->name = member;
@@ -1646,6 +1651,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
                                 ? C_DESIGNATES_MEMBER
                                 : C_DESIGNATES_MEMBER_OF_READ_ONLY;
       result->is_register = in_register;
+      if (in_register) result->register_name = register_name;
       result->rvalue_object = in_result;
       if (m->bit_width) {
         result->is_bitfield = 1;
@@ -1684,6 +1690,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C array index");
       c_set_lvalue(result, et, addr);
       if (et.kind == C_TYPE_VOID) result->void_object_at = bracket.start + 1;
+      // An element of a register array is in the register object too.
+      if (base_v.type.kind == C_TYPE_ARRAY && base_v.is_register) {
+        result->is_register = 1;
+        result->register_name = base_v.register_name;
+      }
     } else {
       return comp_status_ok(status);
     }
@@ -1846,18 +1857,12 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   if (c_tok_is(p, C_TOK_AMP)) {
     const text_span amp = p->token.span;
     c_next(p);
-    const u32 operand_start = p->token.span.start;
     const bool operand_is_string = c_tok_is(p, C_TOK_STRING);
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
-    // An object declared register has no address (C11 6.5.3.2p1): named
-    // as written when it is a member of one.
-    if (v.is_register) {
-      const std::string written = v.designation == C_DESIGNATES_MEMBER || v.designation == C_DESIGNATES_MEMBER_OF_READ_ONLY
-                                      ? c_written_text(p, operand_start, p->previous_end)
-                                      : std::string(v.name.data, v.name.length);
-      return c_diag_text_built(status, p, &amp, "address of register variable '" + written + "' requested");
-    }
+    // An object declared register has no address (C11 6.5.3.2p1), nor
+    // any member or element of it.
+    if (v.is_register) return c_refuse_register_address(status, p, &amp, v);
     if (v.function_name.length && !v.is_lvalue) {
       // &f of a function designator is the function's address, which the
       // designator already is.
@@ -2094,6 +2099,7 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_to
     ir_value base{}, iv{}, step{}, off{};
     if (ptr.type.kind == C_TYPE_ARRAY) {
       if (!ptr.is_lvalue) return c_diag(status, p, span, "C array expression is not addressable");
+      if (ptr.is_register) return c_refuse_register_address(status, p, span, ptr);
       base = ptr.address;
     } else {
       KX_TRY(c_value_to_ir(status, ctx, &ptr, span, &base));

@@ -430,8 +430,12 @@ comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_
                                        const c_declared_before& earlier) {
   const std::string quoted = "'" + std::string(name.data, name.length) + "'";
   std::string message;
+  // gcc names the qualifiers when the two differ in their own, whatever
+  // else differs below them.
   if (!c_types_compatible(&earlier.type, &later))
-    message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+    message = earlier.type.qualifiers != later.qualifiers
+                  ? "conflicting type qualifiers for " + quoted
+                  : "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
   else if (earlier.linkage != C_LINKAGE_NONE && later_linkage != earlier.linkage)
     message = later_linkage == C_LINKAGE_INTERNAL ? "static declaration of " + quoted + " follows non-static declaration"
                                                   : "non-static declaration of " + quoted + " follows static declaration";
@@ -510,10 +514,14 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
 }
 
 // At the ',' after a file-scope declarator: a declaration declares one
-// name here. Refused at the next declarator's name, naming it.
+// name here. Refused at the next declarator's name, naming it; a ','
+// that no declarator follows (int y = 1,;) is refused as a missing one.
 static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p) {
   c_parser look = *p;
   c_next(&look);
+  if (!c_tok_is(&look, C_TOK_IDENT) && !c_tok_is(&look, C_TOK_STAR) && !c_tok_is(&look, C_TOK_LPAREN) &&
+      !c_type_qualifier_flag_token(&look))
+    return c_diag_expected(status, &look, C_TOK_IDENT, "expected identifier or '('");
   while (c_tok_is(&look, C_TOK_STAR) || c_tok_is(&look, C_TOK_LPAREN) || c_type_qualifier_flag_token(&look))
     c_next(&look);
   const bool named = c_tok_is(&look, C_TOK_IDENT);
@@ -583,6 +591,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   ir_global* g = c_lookup_global(p, &name);
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
+    info->block_only = 0;
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
     const c_linkage prior = g->is_internal ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
     KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,

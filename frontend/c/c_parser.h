@@ -222,6 +222,10 @@ struct c_typedef_entry {
 struct c_global_info {
   c_type type{};
   u8 defined{};      // an initializer has been given
+  // Declared so far only by a block's extern declaration, whose scope is
+  // that block: no name outside it refers to the object until the file
+  // declares it.
+  u8 block_only{};
   text_span span{};  // of the name in the latest declaration
 };
 
@@ -473,6 +477,7 @@ struct c_value {
   // The variable or member an lvalue was read as, for messages; empty for
   // any other lvalue (an element, a dereference).
   string_view name{};
+  string_view register_name{};
   u32 bit_offset{};
   u32 bit_width{};
   u32 unit_size{};
@@ -492,12 +497,16 @@ struct c_value {
   // What `name` names, for the messages about storing into it
   // (c_designation).
   u8 designation{};
-  // An lvalue of an object declared `register`, or a member of one: its
-  // address may not be taken.
+  // An lvalue of an object declared `register`, or a member or element of
+  // one: its address may not be taken, nor may an array of it decay to a
+  // pointer. `register_name` names the object.
   u8 is_register{};
   // An object the expression made and no lvalue (a call's record result):
   // read through its address as an lvalue is, never stored into.
   u8 rvalue_object{};
+  // A string literal read as a value: the array it is in C, decayed to a
+  // pointer to its first element; stored into, it is refused as an array.
+  u8 string_literal{};
 };
 
 // What an lvalue's `name` names: a variable, a parameter, a member (one
@@ -901,6 +910,9 @@ void c_apply_alignment(const c_parser* parser, c_type* type, u32 requested, bool
 comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* parser);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
+// Adds qualifiers to a type; those of an array type go to its element
+// type at every level (const A, A an int[3], is an array of const int).
+comp_status c_qualify(comp_status* status, c_parser* parser, c_type* type, u32 quals);
 // A type name's specifiers and the pointer levels after them.
 comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
 // A whole type name: the specifiers and an abstract declarator, with the
@@ -966,6 +978,10 @@ const c_record_member* c_find_member(const c_record_info* record, const string_v
 
 // What c_value_to_ir does for an lvalue (a load, a decay, a bit-field) and
 // for a value that has none (a diagnostic).
+// Refuses, at `at`, to take the address of `value`, which is in an object
+// declared register (as '&' or an array's decay would), naming the object.
+comp_status c_refuse_register_address(comp_status* status, c_parser* parser, const text_span* at,
+                                      const c_value& value);
 comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                const text_span* span, ir_value* out);
 // The IR value of `value`: the value an rvalue holds, here without a call,

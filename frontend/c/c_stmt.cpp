@@ -1108,6 +1108,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         c_global_info* info = c_attach_global_type(p, g, &t);
         if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
         info->span = name_span;
+        info->block_only = 1;
       }
       const c_type* gt = c_global_type(g);
       c_var var{};

@@ -233,7 +233,7 @@ static bool c_enumerations_compatible(const c_type* a, const c_type* b) {
 static bool c_pointees_compatible(const c_type* to, const c_type* from, bool outermost) {
   if (!to || !from || to->kind == C_TYPE_INVALID || from->kind == C_TYPE_INVALID) return true;
   if (outermost && (to->kind == C_TYPE_VOID || from->kind == C_TYPE_VOID)) return true;
-  const u32 kQualifiers = C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_ATOMIC;
+  const u32 kQualifiers = C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT | C_QUAL_ATOMIC;
   if (!outermost && (to->qualifiers & kQualifiers) != (from->qualifiers & kQualifiers)) return false;
   if (to->kind != from->kind) return false;
   if (!to->proto != !from->proto) return false;  // a function pointer and an object pointer
@@ -478,6 +478,16 @@ ir_type c_type_abi_return_ir(const c_type* t) {
 
 namespace {
 
+// A type's qualifiers as gcc writes them, each followed by a blank.
+std::string c_qualifier_spelling(u32 qualifiers) {
+  std::string out;
+  if (qualifiers & C_QUAL_CONST) out += "const ";
+  if (qualifiers & C_QUAL_VOLATILE) out += "volatile ";
+  if (qualifiers & C_QUAL_RESTRICT) out += "restrict ";
+  if (qualifiers & C_QUAL_ATOMIC) out += "_Atomic ";
+  return out;
+}
+
 std::string c_parameter_list_spelling(const c_function_proto& proto) {
   std::string params;
   for (u64 i = 0; i < proto.params.count; ++i)
@@ -497,14 +507,17 @@ std::string c_declared_spelling(const c_type* t, const std::string& inner) {
   if (t->kind == C_TYPE_FUNCTION)
     return c_declared_spelling(t->elem, inner + (t->proto ? c_parameter_list_spelling(*t->proto) : "()"));
   if (t->kind == C_TYPE_POINTER) {
+    // The pointer's own qualifiers follow its '*' (int * const*).
+    std::string star = "*";
+    if (const std::string q = c_qualifier_spelling(t->qualifiers); !q.empty()) star += " " + q.substr(0, q.size() - 1);
     // A function pointer's pointee is the function's result type.
-    if (t->proto) return c_declared_spelling(t->elem, "(*" + inner + ")" + c_parameter_list_spelling(*t->proto));
+    if (t->proto) return c_declared_spelling(t->elem, "(" + star + inner + ")" + c_parameter_list_spelling(*t->proto));
     const bool wrap = t->elem && (t->elem->kind == C_TYPE_ARRAY || t->elem->kind == C_TYPE_FUNCTION);
-    return c_declared_spelling(t->elem, wrap ? "(*" + inner + ")" : "*" + inner);
+    return c_declared_spelling(t->elem, wrap ? "(" + star + inner + ")" : star + inner);
   }
   if (t->kind == C_TYPE_ARRAY)
     return c_declared_spelling(t->elem, inner + "[" + (t->array_len > 0 ? std::to_string(t->array_len) : "") + "]");
-  const std::string qualified = t->qualifiers & C_QUAL_CONST ? "const " : "";
+  const std::string qualified = c_qualifier_spelling(t->qualifiers);
   std::string base;
   switch (t->kind) {
     case C_TYPE_INVALID: return "invalid type";

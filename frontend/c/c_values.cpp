@@ -126,6 +126,16 @@ comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_va
   return c_value_to_ir(status, ctx, value, span, &ignored);
 }
 
+comp_status c_refuse_register_address(comp_status* status, c_parser* p, const text_span* at, const c_value& value) {
+  const std::string text =
+      "address of register variable '" + std::string(value.register_name.data, value.register_name.length) +
+      "' requested";
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C message");
+  return c_diag(status, p, at, kept.data);
+}
+
 comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
                                ir_value* out) {
   if (!v || !out || !ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
@@ -139,6 +149,7 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
     // An array decays to its first element's address, a function to its
     // own address.
     if (v->type.kind == C_TYPE_ARRAY || v->type.kind == C_TYPE_FUNCTION) {
+      if (v->is_register) return c_refuse_register_address(status, ctx->parser, span, *v);
       ir_value a = v->address;
       if (a.type.kind != IR_TYPE_PTR) a = c_emit_cast(ctx, a, c_ir_ptr(), span);
       if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C array decay");
@@ -240,9 +251,12 @@ static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* re
 }
 
 // A null pointer constant (C11 6.3.2.3): an integer constant expression of
-// value 0. ((void *)0 is a pointer and converts as one.)
+// value 0. ((void *)0 is a pointer and converts as one.) gcc takes no
+// _Bool for one, (_Bool)0 included: a _Bool never becomes an address
+// without a cast.
 static bool c_is_null_pointer_constant(const c_value& value) {
-  return value.is_int_const && !value.is_lvalue && value.int_const == 0 && value.type.kind == C_TYPE_INTEGER;
+  return value.is_int_const && !value.is_lvalue && value.int_const == 0 && value.type.kind == C_TYPE_INTEGER &&
+         !value.type.is_bool;
 }
 
 comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* value, const c_type* target,

@@ -171,6 +171,11 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "argument_from_array.c:4:12: error: incompatible types in C conversion from 'int[2]' to 'int'"},
       {"assigned_function", {}, "int g(void);\nint main(void) {\n  int n;\n  n = g;\n  return n;\n}\n", 1,
        "assigned_function.c:4:5: error: incompatible types in C conversion from 'int (*)(void)' to 'int'"},
+      // gcc takes no _Bool for a null pointer constant, (_Bool)0 included.
+      {"pointer_from_bool", {}, "int *f(void) {\n  return (_Bool)0;\n}\n", 1,
+       "pointer_from_bool.c:2:10: error: incompatible types in C conversion from '_Bool' to 'int *'"},
+      {"argument_from_bool", {}, "void g(int *);\nvoid f(_Bool b) {\n  g(b);\n}\n", 1,
+       "argument_from_bool.c:3:5: error: incompatible types in C conversion from '_Bool' to 'int *'"},
       {"integer_by_cast", {},
        "int main(void) {\n  long long a = (long long)\"abc\";\n  _Bool b = \"x\";\n  return (a != 0) + b;\n}\n", 0, ""},
       // Declarations of forms the compiler does not take.

@@ -81,17 +81,41 @@ TEST(CStoresAtEveryOperator, WritableObjectsStayWritable) {
                            "}\n");
 }
 
-// & of an object declared register is refused, at the '&', naming it.
+// & of an object declared register, or of a member or element of one, is
+// refused at the '&', naming the object; so is an array of one decaying
+// to a pointer, which takes its address too. A subscript reads the array
+// in place.
 TEST(CStoresAtEveryOperator, NoAddressOfARegisterObject) {
+  const std::string decls = "struct I { int b; int a[2]; };\nint take(int *q);\n";
   const only_error_case cases[] = {
       {"local.c", "int g(void) { register int r = 0; int *p = &r; return *p; }\n",
        "1:44: error: address of register variable 'r' requested"},
       {"parameter.c", "int g(register int n) { return *&n; }\n",
        "1:33: error: address of register variable 'n' requested"},
-      {"member.c", "struct I { int b; };\nint g(void) { register struct I s = {1}; return *&s.b; }\n",
-       "2:50: error: address of register variable 's.b' requested"},
+      {"member.c", decls + "int g(void) { register struct I s = {1}; return *&s.b; }\n",
+       "3:50: error: address of register variable 's' requested"},
+      {"element.c", decls + "int g(void) { register int a[2] = {1, 2}; return *&a[1]; }\n",
+       "3:51: error: address of register variable 'a' requested"},
+      {"decayed.c", decls + "int g(void) { register int a[2] = {1, 2}; int *p = a; return *p; }\n",
+       "3:52: error: address of register variable 'a' requested"},
+      {"argument.c", decls + "int g(void) { register int a[2] = {1, 2}; return take(a); }\n",
+       "3:56: error: address of register variable 'a' requested"},
+      {"arithmetic.c", decls + "int g(void) { register int a[2] = {1, 2}; return *(a + 1); }\n",
+       "3:57: error: address of register variable 'a' requested"},
+      {"member_array.c", decls + "int g(void) { register struct I s = {1, {2, 3}}; return take(s.a); }\n",
+       "3:65: error: address of register variable 's' requested"},
+      {"row.c", decls + "int g(void) { register int m[2][2] = {{1, 2}, {3, 4}}; return take(m[1]); }\n",
+       "3:72: error: address of register variable 'm' requested"},
   };
   expect_each_only_error(cases, std::size(cases));
+  expect_depth_rules_build("subscripts.c",
+                           "struct I { int b; int a[2]; };\n"
+                           "int g(void) {\n"
+                           "  register int a[2] = {1, 2}, m[2][2] = {{1, 2}, {3, 4}};\n"
+                           "  register struct I s = {1, {2, 3}};\n"
+                           "  a[1] += m[1][0]; s.a[0] = 1[a];\n"
+                           "  return a[0] + s.a[1] + (int)sizeof a + s.b;\n"
+                           "}\n");
 }
 
 // A function declared twice agrees through every level of its type: the
@@ -124,6 +148,21 @@ TEST(CTypesAtEveryLevel, ConflictingResultsAreRefusedNamingBothTypes) {
       {"through_typedef.c", "typedef int (*Pick(int))(int);\nPick p;\nint (*p(int))(long) { return 0; }\n",
        "3:7: error: conflicting types for 'p'; have 'int (*(int))(long)'\n"
        "through_typedef.c:2:6: note: previous declaration of 'p' with type 'int (*(int))(int)'"},
+      {"qualified_pointee.c", "void g(volatile int *);\nvoid g(int *);\n",
+       "2:6: error: conflicting types for 'g'; have 'void(int *)'\n"
+       "qualified_pointee.c:1:6: note: previous declaration of 'g' with type 'void(volatile int *)'"},
+      {"pointer_levels.c", "extern int *const *b;\nextern int **b;\n",
+       "2:14: error: conflicting types for 'b'; have 'int **'\n"
+       "pointer_levels.c:1:20: note: previous declaration of 'b' with type 'int * const*'"},
+      {"own_qualifiers.c", "extern const volatile int *const volatile c;\nextern int *c;\n",
+       "2:13: error: conflicting type qualifiers for 'c'\n"
+       "own_qualifiers.c:1:43: note: previous declaration of 'c' with type 'const volatile int * const volatile'"},
+      {"restrict.c", "extern int *restrict e;\nextern int *e;\n",
+       "2:13: error: conflicting type qualifiers for 'e'\n"
+       "restrict.c:1:22: note: previous declaration of 'e' with type 'int * restrict'"},
+      {"constant_pointer.c", "extern int (*const d)(int);\nextern int (*d)(int);\n",
+       "2:14: error: conflicting type qualifiers for 'd'\n"
+       "constant_pointer.c:1:20: note: previous declaration of 'd' with type 'int (* const)(int)'"},
       {"assigned.c", "int (*pick(int))(int);\nvoid g(void) { int (*(*q)(int))(double) = pick; (void)q; }\n",
        "2:43: error: incompatible types in C conversion from 'int (*(*)(int))(int)' to 'int (*(*)(int))(double)'"},
       {"passed.c", "int (*pick(int))(double);\nvoid take(int (*(*)(int))(int));\nvoid g(void) { take(pick); }\n",
@@ -184,6 +223,21 @@ TEST(CLinkageTable, InternalAfterExternalIsRefused) {
                            "static int t(void);\nextern int t(void);\nint t(void) { return s(); }\n");
 }
 
+// A block's extern declaration declares the name in that block alone: the
+// object is the file's, and the file names it once it declares it.
+TEST(CLinkageTable, ABlockExternDeclarationEndsWithItsBlock) {
+  const only_error_case cases[] = {
+      {"later_function.c", "void b(void) { extern int x; x = 1; }\nint main(void) { return x; }\nint x = 4;\n",
+       "2:25: error: unknown C identifier 'x'"},
+      {"after_block.c", "int main(void) { { extern int x; x = 3; } return x; }\nint x = 4;\n",
+       "1:50: error: unknown C identifier 'x'"},
+  };
+  expect_each_only_error(cases, std::size(cases));
+  expect_depth_rules_build("declared_later.c",
+                           "void b(void) { extern int x; x += 1; }\nint x = 4;\n"
+                           "int c(void) { extern int x; return x; }\nint main(void) { b(); return x + c(); }\n");
+}
+
 // A tag that a parameter list names first is that list's own: a later
 // definition of the tag is another type (gcc warns at the list).
 TEST(CLinkageTable, ATagFirstNamedInAParameterListIsItsOwn) {
@@ -229,6 +283,9 @@ TEST(CDeclarationsReadToTheirEnd, MissingNamesAndGovernedDeclarationsAreRefused)
       {"after_list.c", "int main(void) { int x[3] = {1, 2, 3},; return x[0]; }\n",
        "1:39: error: expected identifier or '(' before ';'"},
       {"file_scope.c", "int, x;\n", "1:4: error: expected identifier or '(' before ','"},
+      {"file_trailing_comma.c", "int y = 1,;\n", "1:11: error: expected identifier or '(' before ';'"},
+      {"file_after_list.c", "int x[3] = {1, 2, 3},;\n", "1:22: error: expected identifier or '(' before ';'"},
+      {"file_after_function.c", "int f(void),;\n", "1:13: error: expected identifier or '(' before ';'"},
       {"if_body.c", "int f(int x) { if (x) int z = 1; return 0; }\n",
        "1:23: error: expected expression before 'int'"},
       {"else_body.c", "int f(int x) { if (x) ; else static int z; return 0; }\n",

@@ -21,7 +21,8 @@ declarations (or after both), or a struct whose tag a parameter list names
 before the struct is declared (its own tag then, prototype scope). A caller
 between the two declarations calls through the first one. Some pairs
 declare an object x<k> twice instead, with storage classes and at most one
-initializer, read before and after the second declaration. Each pair is compiled alone by both compilers (gcc
+initializer, its type qualified at its own level or below (const, volatile,
+restrict), read before and after the second declaration. Each pair is compiled alone by both compilers (gcc
 with -std=gnu17 and the errors gcc 14 makes of the warnings of the mingw
 gcc installed here: incompatible pointer types, int conversion, implicit
 declarations and int); the pairs both accept make one program, built by
@@ -57,6 +58,7 @@ typedef const int CI;
 typedef int (*FN)(int);
 static int gi[4] = {11, 22, 33, 44};
 static long gl = 55;
+static int *gip = &gi[3];
 static unsigned gu = 66;
 static char gc[2] = {7, 0};
 static signed char gsc[2] = {8, 0};
@@ -346,8 +348,10 @@ class Case:
 
 # The types an object pair gives x<k>, and the spellings that agree.
 OBJECT_TYPES = ["int", "long", "unsigned", "short", "long long", "double", "float", "const int", "I", "L", "D",
-                "int *", "IP", "const int *", "long *"]
-OBJECT_SAME = [["int", "I", "signed int"], ["long", "L"], ["double", "D"], ["int *", "IP"]]
+                "int *", "IP", "const int *", "long *", "volatile int", "const volatile int", "int *const",
+                "int *restrict", "const int *const", "int **", "int *const *", "int *restrict *", "IP *"]
+OBJECT_SAME = [["int", "I", "signed int"], ["long", "L"], ["double", "D"], ["int *", "IP"], ["int **", "IP *"],
+               ["int *const", "IP const"], ["const int", "CI"]]
 
 
 class ObjectCase:
@@ -374,13 +378,20 @@ class ObjectCase:
         storage = self.storage[i] + " " if self.storage[i] else ""
         value = ""
         if self.init == i:
-            pointer = "*" in spelled or spelled == "IP"
-            value = (" = &gl" if spelled == "long *" else " = &gi[1]") if pointer else " = %d" % (self.k + 3)
+            value = (" = &gip" if self.levels(spelled) == 2 else " = &gl" if spelled == "long *" else
+                     " = &gi[1]" if self.levels(spelled) else " = %d" % (self.k + 3))
         return "%s%s%sx%d%s;" % (storage, spelled, "" if spelled.endswith("*") else " ", self.k, value)
+
+    @staticmethod
+    def levels(spelled):
+        """How many pointers the type's spelling holds."""
+        return spelled.count("*") + spelled.count("IP")
 
     def read(self, i):
         spelled = self.first_type if i == 0 else self.second_type
-        if "*" in spelled or spelled == "IP":
+        if self.levels(spelled) == 2:
+            return "(x%d ? (long long)**(int *const *)x%d : -1)" % (self.k, self.k)
+        if self.levels(spelled):
             return "(x%d ? (long long)*(const int *)x%d : -1)" % (self.k, self.k)
         return "(long long)(x%d * 2)" % self.k
 

@@ -9,19 +9,20 @@ make one program whose korvex builds print what gcc's build prints.
   c_store_operands.py [--korvex K] [--work DIR] [--levels 0,2] [--jobs J]
 
 The operands that cannot be written: an array (of a local, a string, a row
-of a matrix, a member), a function, a const variable, parameter and
-file-scope object, a member of a const object (directly and through a
-pointer to const), a const member, a struct holding a const member, a
-location through a pointer to const and an element of a const array, a
-cast, a constant, a call's result (a scalar, and a member of a struct
-result), the value of a comma, of a conditional, of an assignment and of an
-increment, and a function designator reached through a pointer. The ones
-that can: a variable, a parameter, a register variable, an element, a
-member (through '.' and '->'), a dereference, a bit-field, a location
-through a const pointer, a parenthesised name and a compound literal's
-element. gcc is given the errors gcc 14 makes of warnings (-Werror flags of
-GCC_ERRORS); a case gcc only warns of (a string literal's element) is not
-generated. The files stay in the work folder (default: a temporary one);
+of a matrix, a member, a string literal, one a pointer points at), a
+function, a const variable, parameter and file-scope object, a member of a
+const object (directly and through a pointer to const) and an element of its
+array member, a const member, a struct holding a const member, a location
+through a pointer to const and an element of a const array, a cast, a
+constant, a call's result (a scalar, and a member of a struct result), the
+value of a comma, of a conditional, of an assignment and of an increment,
+and a function designator reached through a pointer. The ones that can: a
+variable, a parameter, a register variable, an element, a member (through
+'.' and '->'), a dereference, a bit-field, a location through a const
+pointer, a parenthesised name, a compound literal and its element. gcc is
+given the errors gcc 14 makes of warnings (-Werror flags of GCC_ERRORS); a
+case gcc only warns of (a string literal's element) is not generated. The
+files stay in the work folder (default: a temporary one);
 WINEPREFIX defaults to the build tree's prefix.
 """
 
@@ -64,12 +65,16 @@ OPERANDS = [
     ("string", "", "char s[] = \"abc\";", "s", None),
     ("row", "", "int m[2][2] = {{1, 2}, {3, 4}};", "m[0]", None),
     ("member_array", "", "struct S v = {{1, 2, 3}, 4};", "v.a", None),
+    ("string_literal", "", "", "\"abc\"", None),
+    ("pointed_array", "", "int x[3] = {1, 2, 3}; int (*pa)[3] = &x;", "(*pa)", None),
     ("function", "", "", "f", None),
     ("const_local", "", "const int c = 7;", "c", None),
     ("const_parameter", "const int k", "", "k", None),
     ("const_global", "", "", "cg", None),
     ("member_of_const", "", "const struct S v = {{1, 2, 3}, 4};", "v.b", None),
     ("member_through_const", "const struct S *ps", "", "ps->b", None),
+    ("element_of_const_object", "", "const struct S v = {{1, 2, 3}, 4};", "v.a[1]", None),
+    ("element_through_const", "const struct S *ps", "", "ps->a[2]", None),
     ("const_member", "", "struct C v = {1, 2};", "v.k", None),
     ("const_location", "const int *p", "", "*p", None),
     ("const_element", "const int *p", "", "p[1]", None),
@@ -98,6 +103,7 @@ OPERANDS = [
     ("const_pointer", "", "int i = 13; int *const cp = &i;", "*cp", "i"),
     ("parenthesised", "", "int i = 15;", "(i)", "i"),
     ("compound_literal", "", "int *q = (int[]){17, 18};", "q[1]", "q[0] * 100 + q[1]"),
+    ("whole_compound_literal", "", "", "(int){17}", "0"),
 ]
 
 DIAGNOSTIC = re.compile(r"^[^:\n]*\.c:(\d+):(\d+): error: (.*)$", re.M)

@@ -1,7 +1,10 @@
 /* What the modifiable-lvalue rule and the linkage table leave alone:
    stores through pointers to non-const objects, register objects read and
-   written, the values of a comma and of a constant conditional, struct
-   results read member by member, and the linkage forms C allows. */
+   written (register arrays through subscripts), the elements of a const
+   struct's array member read, the values of a comma and of a constant
+   conditional, struct results read member by member, the linkage forms C
+   allows, and a block's extern declaration of an object the file defines
+   later. */
 #include <stdio.h>
 
 struct pair { int a, b; };
@@ -21,6 +24,12 @@ struct node;
 int node_value(struct node *n);
 struct node { int value; struct node *next; };
 int node_value(struct node *n) { return n ? n->value + node_value(n->next) : 0; }
+
+static int from_block(void) {
+  extern int defined_later;  /* names the file's object in this block */
+  return defined_later += 5;
+}
+int defined_later = 30;
 
 static struct big make_big(int seed) {
   struct big b;
@@ -56,5 +65,15 @@ int main(void) {
   int twice = bump();
   printf("%d %d %d %d\n", make_big(3).v[5], once, twice, later(2));
   printf("%d\n", node_value(&first));
+  register int ra[3] = {1, 2, 3};
+  register struct big rb = make_big(2);
+  ra[1] += ra[2];
+  ra[0] = 2[ra] * 10;
+  rb.v[7] -= rb.v[1];
+  const struct big cb = make_big(4);
+  int sum = 0;
+  for (int t = 0; t < 8; ++t) sum += cb.v[t];
+  printf("%d %d %d %d %d %d\n", ra[0], ra[1], rb.v[7], sum, (int)sizeof ra, from_block());
+  printf("%d\n", defined_later);
   return 0;
 }
