@@ -54,6 +54,32 @@ def run_wine(exe, cwd, timeout=300):
     return code, out, err
 
 
+def output_agrees_with_gcc(gcc, korvex, levels, work, stem):
+    """Builds `stem`.c of `work` with mingw gcc and with korvex at every
+    level of `levels`, runs each under wine, and gives the problems: a build
+    that fails, and every line or exit that differs from gcc's program's."""
+    code, _, err = run([gcc, "-std=gnu17", "-O1", "-w", stem + ".c", "-o", stem + "_gcc.exe"], work, timeout=300)
+    if code != 0:
+        return ["gcc cannot build %s.c: %s" % (stem, err[-2000:])]
+    code, want, err = run_wine(stem + "_gcc.exe", work)
+    if code != 0:
+        return ["gcc's %s.exe ended with %d: %s" % (stem, code, err[-500:])]
+    want = want.replace("\r", "").splitlines()
+    problems = []
+    for level in levels:
+        exe = "%s_O%s.exe" % (stem, level)
+        code, _, err = run([korvex, "-O" + level, stem + ".c", "-o", exe], work, timeout=300)
+        if code != 0:
+            problems.append("korvex -O%s cannot build %s.c: %s" % (level, stem, err[-2000:]))
+            continue
+        code, got, err = run_wine(exe, work)
+        got = got.replace("\r", "").splitlines()
+        problems += ["-O%s prints %r, gcc %r" % (level, g, w) for g, w in zip(got, want) if g != w]
+        if code != 0 or len(got) != len(want):
+            problems.append("-O%s: exit %d, %d lines against gcc's %d" % (level, code, len(got), len(want)))
+    return problems
+
+
 def run_batch(check, seeds, jobs, keep, program, suffix):
     """Calls check(seed) -> (seed, fault or None, detail) for every seed,
     `jobs` at a time. A failing seed's program (program(seed)) is kept under

@@ -34,7 +34,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import output_agrees_with_gcc, run  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
 GCC = "x86_64-w64-mingw32-gcc"
@@ -229,25 +229,7 @@ def check(args, work):
         for k in built) + "  return 0;\n}\n"
     with open(os.path.join(work, "stores.c"), "w") as f:
         f.write(program)
-    code, _, err = run([GCC, "-std=gnu17", "-O1", "-w", "stores.c", "-o", "stores_gcc.exe"], work, timeout=300)
-    if code != 0:
-        return problems + ["gcc cannot build stores.c: " + err[-2000:]]
-    code, want, err = run(["wine", "stores_gcc.exe"], work, timeout=300)
-    if code != 0:
-        return problems + ["gcc's stores.exe ended with %d: %s" % (code, err[-500:])]
-    want = want.replace("\r", "").splitlines()
-    for level in args.levels:
-        exe = "stores_O%s.exe" % level
-        code, _, err = run([args.korvex, "-O" + level, "stores.c", "-o", exe], work, timeout=300)
-        if code != 0:
-            problems.append("korvex -O%s cannot build stores.c: %s" % (level, err[-2000:]))
-            continue
-        code, got, err = run(["wine", exe], work, timeout=300)
-        got = got.replace("\r", "").splitlines()
-        problems += ["-O%s prints %r, gcc %r" % (level, g, w) for g, w in zip(got, want) if g != w]
-        if code != 0 or len(got) != len(want):
-            problems.append("-O%s: exit %d, %d lines against gcc's %d" % (level, code, len(got), len(want)))
-    return problems
+    return problems + output_agrees_with_gcc(GCC, args.korvex, args.levels, work, "stores")
 
 
 def main():
