@@ -259,6 +259,16 @@ def c_chain(n):
     return "".join(defines) + f"int main(void) {{ return A{n - 1}(0); }}\n"
 
 
+# The main of the interpreter-loop shapes: execute() over 64 bytes of code.
+VM_MAIN = """int main(void) {
+  static struct vm vm;
+  unsigned char code[64];
+  for (int i = 0; i < 64; i++) code[i] = (unsigned char)(i * 37);
+  return execute(&vm, code, 64) & 127;
+}
+"""
+
+
 def c_scopes(n):
     """One interpreter loop of the shape of a bytecode VM's execute: a
     switch of n cases, each a block with its own char buf[24] and values
@@ -302,13 +312,7 @@ int execute(struct vm *vm, const unsigned char *code, int n) {{
   }}
 }}
 
-int main(void) {{
-  static struct vm vm;
-  unsigned char code[64];
-  for (int i = 0; i < 64; i++) code[i] = (unsigned char)(i * 37);
-  return execute(&vm, code, 64) & 127;
-}}
-"""
+""" + VM_MAIN
 
 
 def c_values(n):
@@ -370,13 +374,7 @@ int execute(struct vm *vm, const unsigned char *code, int n) {{
   }}
 }}
 
-int main(void) {{
-  static struct vm vm;
-  unsigned char code[64];
-  for (int i = 0; i < 64; i++) code[i] = (unsigned char)(i * 37);
-  return execute(&vm, code, 64) & 127;
-}}
-"""
+""" + VM_MAIN
 
 
 def c_calls(n):
