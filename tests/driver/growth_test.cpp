@@ -117,8 +117,10 @@ TEST(Growth, StructTagsAndMembersAreFoundInProportionalTime) {
     std::string (*make)(int);
   };
   for (const shape& s : {shape{"tags", c_struct_tags}, shape{"members", c_struct_members}}) {
-    const double small = best_korvex_seconds(c_compile(dir, std::string(s.name) + "_small", s.make(4000)), 3);
-    const double large = best_korvex_seconds(c_compile(dir, std::string(s.name) + "_large", s.make(16000)), 2);
+    // The least disturbed of five runs of each, as a busy machine slows
+    // single runs of a tenth of a second by more than the margin.
+    const double small = best_korvex_seconds(c_compile(dir, std::string(s.name) + "_small", s.make(4000)), 5);
+    const double large = best_korvex_seconds(c_compile(dir, std::string(s.name) + "_large", s.make(16000)), 5);
     EXPECT_LT(large, 5 * small + 0.05) << s.name << ": 4,000: " << small << " s, 16,000: " << large << " s";
   }
 }
