@@ -322,30 +322,34 @@ comp_status note_include_chain(comp_status* status, pb_frontend* fe, text_span s
 
 }  // namespace
 
-comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
-                         const char* note) {
-  if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_note");
+namespace {
+
+// Emits one BASIC diagnostic; an error is followed by the chain of
+// #INCLUDE lines that brought its line in.
+comp_status emit_diagnostic(comp_status* status, pb_frontend* fe, diagnostic_severity severity, u32 code,
+                            text_span span, string_view message, const char* note) {
   diagnostic d{};
-  d.severity = DIAG_ERROR;
+  d.severity = severity;
   d.code = code;
   d.span = span;
-  d.message = sv(message);
+  d.message = message;
   d.category = sv(kCategory);
   if (note) d.note = sv(note);
   KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
-  return note_include_chain(status, fe, span);
+  return severity == DIAG_ERROR ? note_include_chain(status, fe, span) : comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
+                         const char* note) {
+  if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_note");
+  return emit_diagnostic(status, fe, DIAG_ERROR, code, span, sv(message), note);
 }
 
 comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message) {
   if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_text");
-  diagnostic d{};
-  d.severity = DIAG_ERROR;
-  d.code = PB_DIAG_CODE;
-  d.span = span;
-  d.message = message;
-  d.category = sv(kCategory);
-  KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
-  return note_include_chain(status, fe, span);
+  return emit_diagnostic(status, fe, DIAG_ERROR, PB_DIAG_CODE, span, message, nullptr);
 }
 
 comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const std::string& message,
@@ -354,13 +358,7 @@ comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, 
   std::string text = message + " '" + std::string(name.data, name.length) + "'";
   string_view kept = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
-  diagnostic d{};
-  d.severity = DIAG_WARNING;
-  d.code = PB_DIAG_CODE;
-  d.span = span;
-  d.message = kept;
-  d.category = sv(kCategory);
-  return diagnostic_emit(status, fe->diagnostics, &d);
+  return emit_diagnostic(status, fe, DIAG_WARNING, PB_DIAG_CODE, span, kept, nullptr);
 }
 
 comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use) {
