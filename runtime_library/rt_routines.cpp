@@ -1462,29 +1462,20 @@ void emit_try_enter(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// bestof_try_depth(), bestof_on_error_off(): a tail call of their helper
-// with the caller's stack pointer as its first argument.
-void emit_try_depth(rt_code* c) {
-  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 8));
-  rt_emit_jmp_sym(c, "bestof__rt_try_depth");
+// A tail call of `helper` with the caller's stack pointer (the one before
+// the call that reached here) in `argument`.
+void emit_tail_call_with_caller_sp(rt_code* c, rt_reg argument, const char* helper) {
+  rt_emit_lea(c, argument, rt_m(RT_RSP, 8));
+  rt_emit_jmp_sym(c, helper);
 }
 
-void emit_on_error_off(rt_code* c) {
-  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 8));
-  rt_emit_jmp_sym(c, "bestof__rt_on_error_off");
-}
-
-// bestof_try_restore(depth) and bestof_try_leave(tag): a tail call of
-// their helper with the caller's stack pointer as its second argument.
-void emit_try_restore(rt_code* c) {
-  rt_emit_lea(c, RT_RDX, rt_m(RT_RSP, 8));
-  rt_emit_jmp_sym(c, "bestof__rt_try_restore");
-}
-
-void emit_try_leave(rt_code* c) {
-  rt_emit_lea(c, RT_RDX, rt_m(RT_RSP, 8));
-  rt_emit_jmp_sym(c, "bestof__rt_try_leave");
-}
+// bestof_try_depth(), bestof_on_error_off(): the stack pointer is their
+// helper's first argument; bestof_try_restore(depth) and
+// bestof_try_leave(tag): its second.
+void emit_try_depth(rt_code* c) { emit_tail_call_with_caller_sp(c, RT_RCX, "bestof__rt_try_depth"); }
+void emit_on_error_off(rt_code* c) { emit_tail_call_with_caller_sp(c, RT_RCX, "bestof__rt_on_error_off"); }
+void emit_try_restore(rt_code* c) { emit_tail_call_with_caller_sp(c, RT_RDX, "bestof__rt_try_restore"); }
+void emit_try_leave(rt_code* c) { emit_tail_call_with_caller_sp(c, RT_RDX, "bestof__rt_try_leave"); }
 
 // bestof_throw(n): sets the error state and finds the innermost armed
 // record (bestof__rt_throw_find(n, caller's sp)); with one, restores its
